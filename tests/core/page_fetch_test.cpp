@@ -1,0 +1,129 @@
+// The platform page fetcher against the fake gateway on loopback (natively and under Wine).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_gateway.h"
+
+namespace verdalin {
+
+namespace {
+
+using PageFetch = FakeGatewayTest;
+
+FetchLimits ShortLimits() {
+  FetchLimits limits;
+  limits.connect_timeout_ms = 1000;
+  limits.total_timeout_ms = 1000;
+  return limits;
+}
+
+TEST_F(PageFetch, AnswersTheChallengeAndGetsEachStatusPage) {
+  const std::vector<std::pair<std::string, std::string>> pages = {
+      {"inventel", "ADSL_DOWNSTREAM=17904<br>\n"},
+      {"sagem", "var v_downstream\t\t= \"17904\";\n"},
+      {"tecom", "<td class='hd'>Line Rate - Downstream (Kbps):</td>\n    <td>17904</td>\n"}};
+  for (const auto& [model, entry] : pages) {
+    std::string page = Fetch(Url("/" + model + "?tag=ok-" + model, "admin:admin@"));
+    EXPECT_EQ(page.find("Unauthorized"), std::string::npos)
+        << model << ": the challenge's page came along";
+    EXPECT_NE(page.find(entry), std::string::npos) << model;
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n") << model;
+  }
+  EXPECT_EQ(LastRequest("ok-inventel", "user"), "admin");
+  EXPECT_EQ(LastRequest("ok-inventel", "password"), "admin");
+  EXPECT_EQ(LastRequest("ok-inventel", "agent"), "QX@INET");
+  EXPECT_EQ(LastRequest("ok-inventel", "pragma"), "no-cache");
+  EXPECT_EQ(LastRequest("ok-inventel", "cache_control"), "no-cache");
+}
+
+TEST_F(PageFetch, RefusedLoginReturnsTheGatewaysErrorPage) {
+  std::string page = Fetch(Url("/inventel?tag=wrong", "admin:wrong@"));
+  EXPECT_NE(page.find("<title>401 Unauthorized</title>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("ADSL_"), std::string::npos);
+  EXPECT_EQ(LastRequest("wrong", "password"), "wrong");
+
+  // Without credentials, or with an empty login and password, none are sent.
+  for (const std::string& userinfo : {std::string(), std::string(":@")}) {
+    std::string tag = userinfo.empty() ? "none" : "empty";
+    page = Fetch(Url("/sagem?tag=" + tag, userinfo));
+    EXPECT_NE(page.find("401 Unauthorized"), std::string::npos) << tag;
+#ifndef _WIN32
+    // WinInet keeps the credentials of earlier requests to a host for the whole process and
+    // sends them again, so this holds only for the libcurl client.
+    EXPECT_EQ(LastRequest(tag, "present"), "no") << tag;
+#endif
+  }
+}
+
+TEST_F(PageFetch, SpecialCharactersInCredentialsArriveAsTyped) {
+  const std::vector<std::pair<std::string, std::string>> logins = {
+      {"ad min", "p:a@s/s#w%20rd x"},
+      {"user@home", "@@::##//"},
+      {"a/b#c%41", " blank at both ends "},
+      {"x%3Ay", "%40%2F"},
+  };
+  int n = 0;
+  for (const auto& [user, password] : logins) {
+    std::string tag = "special" + std::to_string(++n);
+    std::string cred = RegisterCredentials(user, password);
+    ASSERT_FALSE(cred.empty());
+    std::string page =
+        Fetch(Url("/sagem?cred=" + cred + "&tag=" + tag, user + ":" + password + "@"));
+    EXPECT_NE(page.find("v_ADSL_line_status"), std::string::npos) << user << " / " << password;
+    EXPECT_EQ(LastRequest(tag, "user"), user);
+    EXPECT_EQ(LastRequest(tag, "password"), password);
+  }
+}
+
+TEST_F(PageFetch, EmptyBodyGivesEmptyText) {
+  EXPECT_EQ(Fetch(Url("/empty")), "");
+  EXPECT_EQ(Fetch(Url("/empty", "admin:admin@")), "");
+}
+
+TEST_F(PageFetch, LongPagesArriveWholeAndInOrder) {
+  EXPECT_EQ(Fetch(Url("/big?size=10000")), NumberedRecords(10000));
+  EXPECT_EQ(Fetch(Url("/big?size=2049")), NumberedRecords(2049));
+  EXPECT_EQ(Fetch(Url("/big?size=50001&chunked=1")), NumberedRecords(50001));
+  // A redirect is followed to the page it names.
+  EXPECT_EQ(Fetch(Url("/redirect?to=/big%3Fsize%3D3000")), NumberedRecords(3000));
+}
+
+TEST_F(PageFetch, BodyOverTheSizeCapCountsAsFailed) {
+  FetchLimits limits;
+  limits.max_body_bytes = 64 * 1024;
+  EXPECT_EQ(Fetch(Url("/big?size=65536"), limits), NumberedRecords(65536));
+  EXPECT_EQ(Fetch(Url("/big?size=65537"), limits), "");
+  EXPECT_EQ(Fetch(Url("/big?size=300000&chunked=1"), limits), "");
+}
+
+TEST_F(PageFetch, SlowOrSilentGatewayEndsAtTheTimeLimit) {
+  for (const std::string& path : {"/slow?delay=30", "/hang", "/trickle"}) {
+    std::string page = "not fetched";
+    long long spent = MillisecondsOf([&] { page = Fetch(Url(path), ShortLimits()); });
+    EXPECT_EQ(page, "") << path;
+    EXPECT_GE(spent, 900) << path;
+    EXPECT_LT(spent, 4000) << path;
+  }
+  // A slow answer inside the limit still arrives.
+  FetchLimits limits = ShortLimits();
+  limits.total_timeout_ms = 3000;
+  EXPECT_NE(Fetch(Url("/slow?delay=0.3"), limits).find("slow but here"), std::string::npos);
+}
+
+TEST_F(PageFetch, UnreachableOrMalformedAddressGivesEmptyTextQuickly) {
+  std::string page = "not fetched";
+  long long spent = MillisecondsOf([&] { page = Fetch("http://admin:admin@127.0.0.1:1/"); });
+  EXPECT_EQ(page, "");
+  EXPECT_LT(spent, 3000);
+  // The poll inserts credentials only after "http://"; an address without a scheme is refused
+  // on both builds, even where the gateway would answer.
+  EXPECT_EQ(Fetch("127.0.0.1:" + port_ + "/big?size=10"), "");
+  EXPECT_EQ(Fetch("http://"), "");
+  EXPECT_EQ(Fetch(""), "");
+}
+
+}  // namespace
+
+}  // namespace verdalin
