@@ -1,0 +1,212 @@
+// The poll from the tick to the status line, with a window, a gateway and a clock in memory.
+#include "monitor/poll.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_page_fetcher.h"
+#include "fakes/fake_window.h"
+#include "fakes/gateway_pages.h"
+#include "fakes/temp_folder.h"
+#include "monitor/csv_log.h"
+
+namespace verdalin {
+
+namespace {
+
+const char kConnectedLine[] =
+    "Time: 21:05:09 | Down: 8192 Kbps | Up: 1024 Kbps | SNR Margin: 12 dB";
+const char kWarning[] = "Time: 21:05:09 | Warning : Bad/Empty values ! Please check password.";
+
+class PollTest : public ::testing::Test {
+ protected:
+  PollTest() {
+    presets_ = {{}, {"INVENTEL", "Inventel"}, {"SAGEM", "Sagem"}, {"AH4222", "Tecom"}};
+    window_.texts[kAddressField] = "http://127.0.0.1:8080/status.html";
+    window_.texts[kLoginField] = "admin";
+    window_.texts[kPasswordField] = "secret";
+    window_.texts[kDownstreamMaxField] = "8192";
+    window_.texts[kOutputFileField] = log_path_;
+    for (const Preset& preset : presets_) window_.AddListItem(kPresetList, -1, preset.label);
+    Select(0);  // INVENTEL
+    fetcher_.page = InventelPage({});
+  }
+
+  void Select(int position) { window_.SetControlState(kPresetList, position); }
+  std::string Log() {
+    std::string contents;
+    PlatformFileSystem().ReadAll(log_path_, contents);
+    return contents;
+  }
+  std::string Row(const LineSample& sample, const std::string& stamp = "2006/12/30 21:05:09") {
+    return FormatLogRow(sample, stamp, numbers_);
+  }
+
+  TempFolder folder_;
+  std::string log_path_ = folder_.Path("Verdalin_Data.CsV");
+  FakeWindow window_;
+  FakePageFetcher fetcher_;
+  FakeClock clock_;
+  DataFiles files_{PlatformFileSystem()};
+  PortableNumberFormat number_format_;
+  LocaleSnapshot locale_{".", ","};
+  LocaleNumbers numbers_{number_format_, locale_};
+  PresetTable presets_;
+  Poller poller_{PollServices{window_, fetcher_, clock_, PlatformFileSystem(), files_,
+                              number_format_, locale_, presets_}};
+};
+
+LineSample InventelSample() {
+  return DefaultPageSample("LiveBox Inventel");
+}
+
+}  // namespace
+
+TEST(RequestAddress, CredentialsGoRightAfterALowerCaseScheme) {
+  EXPECT_EQ(RequestAddress("http://127.0.0.1/x", "u", "p"), "http://u:p@127.0.0.1/x");
+  EXPECT_EQ(RequestAddress("HtTp://127.0.0.1/x", "u", "p"), "http://u:p@127.0.0.1/x");
+  EXPECT_EQ(RequestAddress("HTTP://", "u", "p"), "http://u:p@");
+  EXPECT_EQ(RequestAddress("http://127.0.0.1", "", ""), "http://:@127.0.0.1");
+  EXPECT_EQ(RequestAddress("http://127.0.0.1/", "a:b@c", "p/ #%q"),
+            "http://a:b@c:p/ #%q@127.0.0.1/");
+  EXPECT_EQ(RequestAddress("127.0.0.1/status", "u", "p"), "127.0.0.1/status");
+  EXPECT_EQ(RequestAddress("https://127.0.0.1", "u", "p"), "https://127.0.0.1");
+  EXPECT_EQ(RequestAddress("http:/", "u", "p"), "http:/");
+  EXPECT_EQ(RequestAddress("", "u", "p"), "");
+}
+
+TEST_F(PollTest, ConnectedLineWritesTheRowAndTheStatus) {
+  poller_.Poll();
+  ASSERT_EQ(fetcher_.addresses.size(), 1u);
+  EXPECT_EQ(fetcher_.addresses[0], "http://admin:secret@127.0.0.1:8080/status.html");
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()));
+  EXPECT_EQ(window_.StatusHistory(kStatusLineField), std::vector<std::string>{kConnectedLine});
+  EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 62.5%");
+  EXPECT_EQ(window_.LastStateSet(kQualityGauge), 62);
+  EXPECT_EQ(poller_.PageText(), fetcher_.page);
+  EXPECT_FALSE(poller_.PollBusy());
+}
+
+TEST_F(PollTest, AddressWithoutSchemeIsRequestedUnchanged) {
+  window_.texts[kAddressField] = "127.0.0.1:8080/status.html";
+  window_.texts[kLoginField] = "a@b";
+  poller_.Poll();
+  window_.texts[kAddressField] = "hTTP://127.0.0.1/";
+  window_.texts[kLoginField] = "";
+  window_.texts[kPasswordField] = "";
+  poller_.Poll();
+  EXPECT_EQ(fetcher_.addresses,
+            (std::vector<std::string>{"127.0.0.1:8080/status.html", "http://:@127.0.0.1/"}));
+}
+
+TEST_F(PollTest, EmptyPageIsAConnectionErrorWithoutRow) {
+  poller_.Poll();
+  fetcher_.page = "";
+  poller_.Poll();
+  EXPECT_EQ(window_.status[kStatusLineField].text, "CONNECTION ERROR: check URL.");
+  EXPECT_EQ(window_.status[kStatusLineField].appearance, kRaised | kCentred);
+  EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 62.5%");
+  EXPECT_EQ(window_.state_calls.back(), std::make_pair(int{kQualityGauge}, 62));
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()));
+  EXPECT_FALSE(poller_.PollBusy());
+}
+
+TEST_F(PollTest, FirstPollThatFailsCreatesNoFile) {
+  fetcher_.page = "";
+  poller_.Poll();
+  EXPECT_FALSE(std::filesystem::exists(log_path_));
+  EXPECT_EQ(window_.status.count(kQualityField), 0u);
+}
+
+TEST_F(PollTest, PageWithoutValuesWritesARowOfZeros) {
+  fetcher_.page = "<html><body>401 Unauthorized</body></html>";
+  poller_.Poll();
+  LineSample empty;
+  empty.Device = "LiveBox Inventel";
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(empty));
+  EXPECT_EQ(window_.status[kStatusLineField].text, kWarning);
+  EXPECT_EQ(window_.status.count(kQualityField), 0u);
+}
+
+TEST_F(PollTest, NoPresetSelectedRunsNoParser) {
+  for (int position : {-1, 3, 99}) {  // none, and past the presets: no model
+    window_.states[kPresetList] = position;
+    poller_.Poll();
+    EXPECT_EQ(window_.status[kStatusLineField].text, kWarning) << position;
+  }
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row({}) + Row({}) + Row({}));
+}
+
+TEST_F(PollTest, SelectedPresetChoosesTheParser) {
+  Select(1);
+  fetcher_.page = SagemPage({});
+  poller_.Poll();
+  Select(2);
+  fetcher_.page = TecomPage({});
+  poller_.Poll();
+  EXPECT_EQ(window_.StatusHistory(kStatusLineField),
+            (std::vector<std::string>{kConnectedLine, kConnectedLine}));
+  EXPECT_NE(Log().find("\"LiveBox Sagem\""), std::string::npos);
+  EXPECT_NE(Log().find("\"Tecom AH4222\""), std::string::npos);
+}
+
+TEST_F(PollTest, DisconnectedLine) {
+  PageValues values;
+  values.down = "0";
+  fetcher_.page = InventelPage(values);
+  poller_.Poll();
+  EXPECT_EQ(window_.status[kStatusLineField].text, "Time: 21:05:09 | ADSL Disconnected !");
+  EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 0.0%");
+  EXPECT_EQ(window_.LastStateSet(kQualityGauge), 0);
+  EXPECT_NE(Log().find(";0;\"G.992.1 Annex A:INTERLEAVED\";1024;0;"), std::string::npos);
+}
+
+TEST_F(PollTest, OutputFileThatCannotBeOpenedIsReportedThenReplaced) {
+  window_.texts[kOutputFileField] = folder_.Path("missing") + "/Verdalin_Data.CsV";
+  poller_.Poll();
+  EXPECT_EQ(window_.StatusHistory(kStatusLineField),
+            (std::vector<std::string>{"ERROR WRITING OUTPUT FILE !", kConnectedLine}));
+  EXPECT_EQ(window_.status_log[0].appearance, 5);
+  EXPECT_EQ(window_.LastStateSet(kQualityGauge), 62);
+  window_.texts[kOutputFileField] = log_path_;  // the next poll tries again
+  poller_.Poll();
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()));
+}
+
+TEST_F(PollTest, TickDuringAPollStartsNoSecondPoll) {
+  int inner_polls = 0;
+  fetcher_.during_fetch = [&] {
+    EXPECT_TRUE(poller_.PollBusy());
+    ++inner_polls;
+    poller_.Poll();
+  };
+  poller_.Poll();
+  EXPECT_EQ(inner_polls, 1);
+  EXPECT_EQ(fetcher_.addresses.size(), 1u);
+  EXPECT_FALSE(poller_.PollBusy());
+  fetcher_.page = "";
+  poller_.Poll();  // a poll that ends early clears the flag too
+  EXPECT_EQ(inner_polls, 2);
+  EXPECT_FALSE(poller_.PollBusy());
+}
+
+TEST_F(PollTest, EachPollStartsFromAFreshSample) {
+  poller_.Poll();
+  fetcher_.page = "ADSL_DOWNSTREAM=4096<br>\nADSL_NOISE_MARGIN=10<br>\n";
+  poller_.Poll();
+  LineSample second;
+  second.Connected = 1;
+  second.Downstream_kbps = 4096;
+  second.SNR_local = 10;
+  second.Device = "LiveBox Inventel";
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()) + Row(second));
+}
+
+TEST_F(PollTest, CsvTimeIsTakenBeforeTheFetchAndStatusTimeAfter) {
+  fetcher_.during_fetch = [&] { clock_.now = {2006, 12, 30, 21, 6, 0}; };
+  poller_.Poll();
+  EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample(), "2006/12/30 21:05:09"));
+  EXPECT_EQ(window_.status[kStatusLineField].text.substr(0, 15), "Time: 21:06:00 ");
+}
+
+}  // namespace verdalin
