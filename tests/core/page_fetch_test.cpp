@@ -25,7 +25,7 @@ TEST_F(PageFetch, AnswersTheChallengeAndGetsEachStatusPage) {
       {"sagem", "var v_downstream\t\t= \"17904\";\n"},
       {"tecom", "<td class='hd'>Line Rate - Downstream (Kbps):</td>\n    <td>17904</td>\n"}};
   for (const auto& [model, entry] : pages) {
-    std::string page = Fetch(Url("/" + model + "?tag=ok-" + model, "admin:admin@"));
+    std::string page = FetchAs(Url("/" + model + "?tag=ok-" + model), "admin", "admin");
     EXPECT_EQ(page.find("Unauthorized"), std::string::npos)
         << model << ": the challenge's page came along";
     EXPECT_NE(page.find(entry), std::string::npos) << model;
@@ -39,15 +39,15 @@ TEST_F(PageFetch, AnswersTheChallengeAndGetsEachStatusPage) {
 }
 
 TEST_F(PageFetch, RefusedLoginReturnsTheGatewaysErrorPage) {
-  std::string page = Fetch(Url("/inventel?tag=wrong", "admin:wrong@"));
+  std::string page = FetchAs(Url("/inventel?tag=wrong"), "admin", "wrong");
   EXPECT_NE(page.find("<title>401 Unauthorized</title>"), std::string::npos) << page;
   EXPECT_EQ(page.find("ADSL_"), std::string::npos);
   EXPECT_EQ(LastRequest("wrong", "password"), "wrong");
 
   // Without credentials, or with an empty login and password, none are sent.
-  for (const std::string& userinfo : {std::string(), std::string(":@")}) {
-    std::string tag = userinfo.empty() ? "none" : "empty";
-    page = Fetch(Url("/sagem?tag=" + tag, userinfo));
+  for (bool empty_pair : {false, true}) {
+    std::string tag = empty_pair ? "empty" : "none";
+    page = empty_pair ? FetchAs(Url("/sagem?tag=" + tag), "", "") : Fetch(Url("/sagem?tag=" + tag));
     EXPECT_NE(page.find("401 Unauthorized"), std::string::npos) << tag;
 #ifndef _WIN32
     // WinInet keeps the credentials of earlier requests to a host for the whole process and
@@ -69,8 +69,7 @@ TEST_F(PageFetch, SpecialCharactersInCredentialsArriveAsTyped) {
     std::string tag = "special" + std::to_string(++n);
     std::string cred = RegisterCredentials(user, password);
     ASSERT_FALSE(cred.empty());
-    std::string page =
-        Fetch(Url("/sagem?cred=" + cred + "&tag=" + tag, user + ":" + password + "@"));
+    std::string page = FetchAs(Url("/sagem?cred=" + cred + "&tag=" + tag), user, password);
     EXPECT_NE(page.find("v_ADSL_line_status"), std::string::npos) << user << " / " << password;
     EXPECT_EQ(LastRequest(tag, "user"), user);
     EXPECT_EQ(LastRequest(tag, "password"), password);
@@ -79,7 +78,7 @@ TEST_F(PageFetch, SpecialCharactersInCredentialsArriveAsTyped) {
 
 TEST_F(PageFetch, EmptyBodyGivesEmptyText) {
   EXPECT_EQ(Fetch(Url("/empty")), "");
-  EXPECT_EQ(Fetch(Url("/empty", "admin:admin@")), "");
+  EXPECT_EQ(FetchAs(Url("/empty"), "admin", "admin"), "");
 }
 
 TEST_F(PageFetch, LongPagesArriveWholeAndInOrder) {
@@ -114,11 +113,10 @@ TEST_F(PageFetch, SlowOrSilentGatewayEndsAtTheTimeLimit) {
 
 TEST_F(PageFetch, UnreachableOrMalformedAddressGivesEmptyTextQuickly) {
   std::string page = "not fetched";
-  long long spent = MillisecondsOf([&] { page = Fetch("http://admin:admin@127.0.0.1:1/"); });
+  long long spent = MillisecondsOf([&] { page = FetchAs("http://127.0.0.1:1/", "admin", "admin"); });
   EXPECT_EQ(page, "");
   EXPECT_LT(spent, 3000);
-  // The poll inserts credentials only after "http://"; an address without a scheme is refused
-  // on both builds, even where the gateway would answer.
+  // An address without a scheme is refused on both builds, even where the gateway would answer.
   EXPECT_EQ(Fetch("127.0.0.1:" + port_ + "/big?size=10"), "");
   EXPECT_EQ(Fetch("http://"), "");
   EXPECT_EQ(Fetch(""), "");

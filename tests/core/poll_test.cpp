@@ -52,8 +52,9 @@ class PollTest : public ::testing::Test {
   LocaleSnapshot locale_{".", ","};
   LocaleNumbers numbers_{number_format_, locale_};
   PresetTable presets_;
-  Poller poller_{PollServices{window_, fetcher_, clock_, PlatformFileSystem(), files_,
-                              number_format_, locale_, presets_}};
+  Poller poller_{PollServices{window_, clock_, PlatformFileSystem(), files_, number_format_,
+                              locale_, presets_}};
+  void Poll() { poller_.PollWith(fetcher_); }
 };
 
 LineSample InventelSample() {
@@ -62,47 +63,67 @@ LineSample InventelSample() {
 
 }  // namespace
 
-TEST(RequestAddress, CredentialsGoRightAfterALowerCaseScheme) {
-  EXPECT_EQ(RequestAddress("http://127.0.0.1/x", "u", "p"), "http://u:p@127.0.0.1/x");
-  EXPECT_EQ(RequestAddress("HtTp://127.0.0.1/x", "u", "p"), "http://u:p@127.0.0.1/x");
-  EXPECT_EQ(RequestAddress("HTTP://", "u", "p"), "http://u:p@");
-  EXPECT_EQ(RequestAddress("http://127.0.0.1", "", ""), "http://:@127.0.0.1");
-  EXPECT_EQ(RequestAddress("http://127.0.0.1/", "a:b@c", "p/ #%q"),
-            "http://a:b@c:p/ #%q@127.0.0.1/");
-  EXPECT_EQ(RequestAddress("127.0.0.1/status", "u", "p"), "127.0.0.1/status");
-  EXPECT_EQ(RequestAddress("https://127.0.0.1", "u", "p"), "https://127.0.0.1");
-  EXPECT_EQ(RequestAddress("http:/", "u", "p"), "http:/");
-  EXPECT_EQ(RequestAddress("", "u", "p"), "");
+// The login and password travel beside the address, byte for byte, and only for an address
+// that starts with "http://" in any letter case (the scheme then in lower case).
+TEST_F(PollTest, CredentialsGoBesideAnHttpAddressOnly) {
+  struct Case {
+    const char* address;
+    const char* url;
+    bool credentials;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1/x", "http://127.0.0.1/x", true},
+      {"HtTp://127.0.0.1/x", "http://127.0.0.1/x", true},
+      {"http://127.0.0.1:1/ok?mail=a@127.0.0.1:2/x", "http://127.0.0.1:1/ok?mail=a@127.0.0.1:2/x",
+       true},
+      {"127.0.0.1/status", "127.0.0.1/status", false},
+      {"https://127.0.0.1", "https://127.0.0.1", false},
+      {"", "", false},
+  };
+  window_.texts[kLoginField] = "a:b@c";
+  window_.texts[kPasswordField] = "p/ #%q";
+  for (const Case& c : cases) {
+    window_.texts[kAddressField] = c.address;
+    const std::optional<FetchRequest> request = poller_.Begin();
+    ASSERT_TRUE(request.has_value());
+    poller_.Abandon();
+    EXPECT_EQ(request->url, c.url);
+    EXPECT_EQ(request->send_credentials, c.credentials) << c.address;
+    EXPECT_EQ(request->login, c.credentials ? "a:b@c" : "") << c.address;
+    EXPECT_EQ(request->password, c.credentials ? "p/ #%q" : "") << c.address;
+  }
 }
 
 TEST_F(PollTest, ConnectedLineWritesTheRowAndTheStatus) {
-  poller_.Poll();
-  ASSERT_EQ(fetcher_.addresses.size(), 1u);
-  EXPECT_EQ(fetcher_.addresses[0], "http://admin:secret@127.0.0.1:8080/status.html");
+  Poll();
+  ASSERT_EQ(fetcher_.Addresses(), std::vector<std::string>{"http://127.0.0.1:8080/status.html"});
+  EXPECT_EQ(fetcher_.Requests()[0].login, "admin");
+  EXPECT_EQ(fetcher_.Requests()[0].password, "secret");
   EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()));
   EXPECT_EQ(window_.StatusHistory(kStatusLineField), std::vector<std::string>{kConnectedLine});
   EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 62.5%");
   EXPECT_EQ(window_.LastStateSet(kQualityGauge), 62);
-  EXPECT_EQ(poller_.PageText(), fetcher_.page);
   EXPECT_FALSE(poller_.PollBusy());
 }
 
 TEST_F(PollTest, AddressWithoutSchemeIsRequestedUnchanged) {
   window_.texts[kAddressField] = "127.0.0.1:8080/status.html";
   window_.texts[kLoginField] = "a@b";
-  poller_.Poll();
+  Poll();
   window_.texts[kAddressField] = "hTTP://127.0.0.1/";
   window_.texts[kLoginField] = "";
   window_.texts[kPasswordField] = "";
-  poller_.Poll();
-  EXPECT_EQ(fetcher_.addresses,
-            (std::vector<std::string>{"127.0.0.1:8080/status.html", "http://:@127.0.0.1/"}));
+  Poll();
+  EXPECT_EQ(fetcher_.Addresses(),
+            (std::vector<std::string>{"127.0.0.1:8080/status.html", "http://127.0.0.1/"}));
+  EXPECT_FALSE(fetcher_.Requests()[0].send_credentials);
+  EXPECT_TRUE(fetcher_.Requests()[1].send_credentials);
 }
 
 TEST_F(PollTest, EmptyPageIsAConnectionErrorWithoutRow) {
-  poller_.Poll();
+  Poll();
   fetcher_.page = "";
-  poller_.Poll();
+  Poll();
   EXPECT_EQ(window_.status[kStatusLineField].text, "CONNECTION ERROR: check URL.");
   EXPECT_EQ(window_.status[kStatusLineField].appearance, kRaised | kCentred);
   EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 62.5%");
@@ -113,14 +134,14 @@ TEST_F(PollTest, EmptyPageIsAConnectionErrorWithoutRow) {
 
 TEST_F(PollTest, FirstPollThatFailsCreatesNoFile) {
   fetcher_.page = "";
-  poller_.Poll();
+  Poll();
   EXPECT_FALSE(std::filesystem::exists(log_path_));
   EXPECT_EQ(window_.status.count(kQualityField), 0u);
 }
 
 TEST_F(PollTest, PageWithoutValuesWritesARowOfZeros) {
   fetcher_.page = "<html><body>401 Unauthorized</body></html>";
-  poller_.Poll();
+  Poll();
   LineSample empty;
   empty.Device = "LiveBox Inventel";
   EXPECT_EQ(Log(), std::string(kLogHeader) + Row(empty));
@@ -131,7 +152,7 @@ TEST_F(PollTest, PageWithoutValuesWritesARowOfZeros) {
 TEST_F(PollTest, NoPresetSelectedRunsNoParser) {
   for (int position : {-1, 3, 99}) {  // none, and past the presets: no model
     window_.states[kPresetList] = position;
-    poller_.Poll();
+    Poll();
     EXPECT_EQ(window_.status[kStatusLineField].text, kWarning) << position;
   }
   EXPECT_EQ(Log(), std::string(kLogHeader) + Row({}) + Row({}) + Row({}));
@@ -140,10 +161,10 @@ TEST_F(PollTest, NoPresetSelectedRunsNoParser) {
 TEST_F(PollTest, SelectedPresetChoosesTheParser) {
   Select(1);
   fetcher_.page = SagemPage({});
-  poller_.Poll();
+  Poll();
   Select(2);
   fetcher_.page = TecomPage({});
-  poller_.Poll();
+  Poll();
   EXPECT_EQ(window_.StatusHistory(kStatusLineField),
             (std::vector<std::string>{kConnectedLine, kConnectedLine}));
   EXPECT_NE(Log().find("\"LiveBox Sagem\""), std::string::npos);
@@ -154,7 +175,7 @@ TEST_F(PollTest, DisconnectedLine) {
   PageValues values;
   values.down = "0";
   fetcher_.page = InventelPage(values);
-  poller_.Poll();
+  Poll();
   EXPECT_EQ(window_.status[kStatusLineField].text, "Time: 21:05:09 | ADSL Disconnected !");
   EXPECT_EQ(window_.status[kQualityField].text, "Quality Index: 0.0%");
   EXPECT_EQ(window_.LastStateSet(kQualityGauge), 0);
@@ -163,37 +184,33 @@ TEST_F(PollTest, DisconnectedLine) {
 
 TEST_F(PollTest, OutputFileThatCannotBeOpenedIsReportedThenReplaced) {
   window_.texts[kOutputFileField] = folder_.Path("missing") + "/Verdalin_Data.CsV";
-  poller_.Poll();
+  Poll();
   EXPECT_EQ(window_.StatusHistory(kStatusLineField),
             (std::vector<std::string>{"ERROR WRITING OUTPUT FILE !", kConnectedLine}));
   EXPECT_EQ(window_.status_log[0].appearance, 5);
   EXPECT_EQ(window_.LastStateSet(kQualityGauge), 62);
   window_.texts[kOutputFileField] = log_path_;  // the next poll tries again
-  poller_.Poll();
+  Poll();
   EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample()));
 }
 
 TEST_F(PollTest, TickDuringAPollStartsNoSecondPoll) {
-  int inner_polls = 0;
-  fetcher_.during_fetch = [&] {
-    EXPECT_TRUE(poller_.PollBusy());
-    ++inner_polls;
-    poller_.Poll();
-  };
-  poller_.Poll();
-  EXPECT_EQ(inner_polls, 1);
-  EXPECT_EQ(fetcher_.addresses.size(), 1u);
+  ASSERT_TRUE(poller_.Begin().has_value());
+  EXPECT_TRUE(poller_.PollBusy());
+  EXPECT_FALSE(poller_.Begin().has_value());
+  EXPECT_FALSE(poller_.PollWith(fetcher_).has_value());
+  EXPECT_TRUE(fetcher_.Requests().empty());
+  poller_.Finish("");  // a poll that ends early clears the flag too
   EXPECT_FALSE(poller_.PollBusy());
-  fetcher_.page = "";
-  poller_.Poll();  // a poll that ends early clears the flag too
-  EXPECT_EQ(inner_polls, 2);
+  Poll();
+  EXPECT_EQ(fetcher_.Requests().size(), 1u);
   EXPECT_FALSE(poller_.PollBusy());
 }
 
 TEST_F(PollTest, EachPollStartsFromAFreshSample) {
-  poller_.Poll();
+  Poll();
   fetcher_.page = "ADSL_DOWNSTREAM=4096<br>\nADSL_NOISE_MARGIN=10<br>\n";
-  poller_.Poll();
+  Poll();
   LineSample second;
   second.Connected = 1;
   second.Downstream_kbps = 4096;
@@ -203,8 +220,8 @@ TEST_F(PollTest, EachPollStartsFromAFreshSample) {
 }
 
 TEST_F(PollTest, CsvTimeIsTakenBeforeTheFetchAndStatusTimeAfter) {
-  fetcher_.during_fetch = [&] { clock_.now = {2006, 12, 30, 21, 6, 0}; };
-  poller_.Poll();
+  fetcher_.during_fetch = [&](CancelToken&) { clock_.now = {2006, 12, 30, 21, 6, 0}; };
+  Poll();
   EXPECT_EQ(Log(), std::string(kLogHeader) + Row(InventelSample(), "2006/12/30 21:05:09"));
   EXPECT_EQ(window_.status[kStatusLineField].text.substr(0, 15), "Time: 21:06:00 ");
 }
