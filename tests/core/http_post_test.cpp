@@ -1,0 +1,122 @@
+// The platform's webhook POST, alone and behind the sender, against the fake gateway's receiver
+// on loopback (natively and under Wine).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "fakes/fake_gateway.h"
+#include "monitor/webhook.h"
+
+namespace verdalin {
+namespace {
+
+class HttpPost : public FakeGatewayTest {
+ protected:
+  static PostResult PostTo(const std::string& url, const std::string& body,
+                           const FetchLimits& limits = {}) {
+    CancelToken never;
+    return MakePlatformHttpPoster(limits)->Post(url, body, never);
+  }
+  // The receiver's JSON list of the bodies posted under `tag`.
+  std::string Received(const std::string& tag) const {
+    return Fetch(Url("/_control/hooks?tag=" + tag));
+  }
+  // The receiver's list of these bodies: it escapes quotes and backslashes (the bodies hold no
+  // control characters).
+  static std::string ListOf(std::initializer_list<std::string> bodies) {
+    std::string list = "[";
+    for (const std::string& body : bodies) {
+      list += list.size() == 1 ? "\"" : ", \"";
+      for (char c : body) list += c == '"' || c == '\\' ? std::string{'\\', c} : std::string(1, c);
+      list += '"';
+    }
+    return list + "]";
+  }
+  const WebhookMessage message{"2026/12/07 10:00:09", "SYNC_LOST", "at=\"x\"", "LiveBox \xE9t\xE9",
+                               std::string("line\n\x01 \\ ", 10) + std::string(20000, 'x')};
+};
+
+// Credentials given to the gateway earlier in the process, and those inside the address, stay
+// at home.
+TEST_F(HttpPost, TheBodyArrivesByteForByteAsJsonWithoutCredentials) {
+  FetchAs(Url("/inventel?tag=before"), "admin", "admin");
+  const std::string body = WebhookBody(message);
+  const PostResult result = PostTo("http://admin:admin@127.0.0.1:" + port_ + "/_hook/whole", body);
+  EXPECT_EQ(result.error, PostError::kNone);
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(Received("whole"), ListOf({body}));
+  EXPECT_EQ(LastRequest("whole", "content_type"), "application/json");
+  EXPECT_EQ(LastRequest("whole", "agent"), "QX@INET");
+  EXPECT_EQ(LastRequest("whole", "present"), "no");
+}
+
+TEST_F(HttpPost, AnAnswerOutside2xxIsItsStatusAndARedirectIsNotFollowed) {
+  const PostResult failed = PostTo(Url("/_hook500/e500"), "{}");
+  EXPECT_EQ(failed.error, PostError::kNone);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(Received("e500"), "[\"{}\"]");  // once
+  EXPECT_EQ(PostTo(Url("/_hookmoved/away"), "{}").status, 302);
+  EXPECT_EQ(Received("away-moved"), "[]");
+}
+
+TEST_F(HttpPost, ASilentReceiverEndsAtTheTimeLimit) {
+  for (const std::string& path : {"/_hookhang/hang", "/_hookslow/slow?delay=30"}) {
+    PostResult result;
+    const long long spent =
+        MillisecondsOf([&] { result = PostTo(Url(path), "{}", ShortLimits()); });
+    EXPECT_EQ(result.error, PostError::kTimedOut) << path;
+    EXPECT_GE(spent, 900) << path;
+    EXPECT_LT(spent, 4000) << path;
+  }
+  FetchLimits limits = ShortLimits();
+  limits.total_timeout_ms = 3000;
+  EXPECT_EQ(PostTo(Url("/_hookslow/late?delay=0.3"), "{}", limits).status, 200);
+}
+
+TEST_F(HttpPost, UnreachableOrNotHttpAddressesFailAtOnce) {
+  PostResult result;
+  const long long spent = MillisecondsOf([&] { result = PostTo("http://127.0.0.1:1/x", "{}"); });
+  EXPECT_EQ(result.error, PostError::kUnreachable);
+  EXPECT_LT(spent, 3000);
+  for (const std::string& url : {"ftp://127.0.0.1:" + port_ + "/_hook/other",
+                                 "127.0.0.1:" + port_ + "/_hook/other", std::string("http://")})
+    EXPECT_EQ(PostTo(url, "{}").error, PostError::kNotHttp) << url;
+  EXPECT_EQ(Received("other"), "[]");
+}
+
+TEST_F(HttpPost, ACancelledPostEndsWithinASecond) {
+#ifdef _WIN32
+  GTEST_SKIP() << "WinInet under Wine cannot break a blocked call";
+#endif
+  CancelToken cancel;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel.Cancel();
+  });
+  PostResult result;
+  const long long spent = MillisecondsOf(
+      [&] { result = MakePlatformHttpPoster({})->Post(Url("/_hookhang/c"), "{}", cancel); });
+  canceller.join();
+  EXPECT_EQ(result.error, PostError::kCancelled);
+  EXPECT_LT(spent, 1300);
+}
+
+// The whole way: a failure wakes the owner, and the messages arrive in the order sent.
+TEST_F(HttpPost, TheSenderPostsThroughThePlatformClient) {
+  std::atomic<int> wakes{0};
+  WebhookSender sender(MakePlatformHttpPoster({}), [&wakes] { ++wakes; });
+  WebhookMessage second = message;
+  second.event = "SYNC_BACK";
+  sender.Send(Url("/_hook500/both"), message);
+  sender.Send(Url("/_hook/both"), second);
+  for (int i = 0; i < 500 && Received("both").find("SYNC_BACK") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Received("both"), ListOf({WebhookBody(message), WebhookBody(second)}));
+  EXPECT_TRUE(sender.Stop());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(WebhookFailureDetail(sender.TakeFailures()), "status_500=1");
+}
+
+}  // namespace
+}  // namespace verdalin
